@@ -137,6 +137,19 @@ TEST_F(ZorumTest, ForeignAndNewerDatabasesAreReportedAsSuch) {
   sqlite3_close(db);
   EXPECT_NE(openError(name).find("schema version 99 is newer"), std::string::npos);
 
+  // A password put into a mapping by hand is never used (nor repeated).
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, (std::string(tesk::zorum::kServersKey) + "\\handmade").c_str(), 0, nullptr, 0,
+                           KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  const std::string withPassword = "postgresql://lab:Secr3t@127.0.0.1:1/lab";
+  RegSetValueEx(k, "Database", 0, REG_SZ, reinterpret_cast<const BYTE*>(withPassword.c_str()),
+                static_cast<DWORD>(withPassword.size() + 1));
+  RegCloseKey(k);
+  const std::string refused = openError("handmade");
+  EXPECT_NE(refused.find("holds a password"), std::string::npos);
+  EXPECT_EQ(refused.find("Secr3t"), std::string::npos);
+
   map("gone", dir_.File("missing/none.db"));
   openError("gone");  // a missing file is unreachable, and is not created by opening it
   EXPECT_FALSE(std::filesystem::exists(dir_.File("missing/none.db")));
